@@ -1,0 +1,13 @@
+#include <cerrno>
+
+#include "thread_error.h"
+
+namespace vaskel::testing {
+
+unsigned long ThreadError() { return static_cast<unsigned long>(errno); }
+void ClearThreadError() { errno = 0; }
+unsigned long OutOfRangeError() { return ERANGE; }
+unsigned long MissingFolderError() { return ENOENT; }
+unsigned long IsFolderError() { return EISDIR; }
+
+}  // namespace vaskel::testing
