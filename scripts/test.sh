@@ -6,6 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
+# Test discovery runs the Windows test programs at build time, so Wine is set up first.
+source scripts/wine-env.sh
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
 cmake --preset linux
 cmake --build --preset linux
@@ -14,7 +17,6 @@ cmake --build --preset windows
 
 scripts/with-desktop.sh bash -c '
   set -euo pipefail
-  source scripts/wine-env.sh
   ctest --preset linux
   ctest --preset windows
   scripts/cross-check.sh
