@@ -10,3 +10,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 wineserver -p >/dev/null 2>&1 </dev/null || true
+# Start Wine's own background processes now, away from any pipe: started by a test program
+# they would inherit its output and keep a reader such as CTest waiting for them.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
