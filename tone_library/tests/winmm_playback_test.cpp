@@ -17,7 +17,7 @@ TEST(WinmmPlayback, ALoopedToneSoundsUntilFrequencyZeroStopsIt)
   EXPECT_NE(PlayAttSinWav(1000, 0.2, 0.5), 0);
   std::this_thread::sleep_for(50ms);
   EXPECT_NE(PlaySinWav(440, 1, 0.5), 0);  // cuts the decaying tone off and loops
-  std::this_thread::sleep_for(1500ms);
+  std::this_thread::sleep_for(2000ms);
   EXPECT_NE(PlaySinWav(0, 0, 0), 0);
   std::this_thread::sleep_for(700ms);
 }
