@@ -11,7 +11,7 @@ packages=(
   wine wine64
   xvfb xauth x11-utils xdotool openbox imagemagick
   pulseaudio pulseaudio-utils sox
-  fonts-ipafont-gothic desktop-file-utils
+  fonts-ipafont-gothic desktop-file-utils locales
 )
 
 missing=()
