@@ -1,10 +1,14 @@
 #include "Main.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
+#include <span>
 #include <string>
 
 #include "extended_math.h"
+#include "fast_tone.h"
 #include "library_error.h"
 #include "platform.h"
 #include "sound_service.h"
@@ -53,9 +57,11 @@ void WriteHeader(MemoryStream& stream, std::int32_t count)
 }
 
 // The frame both builders share. The sound service may still be reading the old image, so it is
-// stopped before the image is released; a build that fails leaves no image behind.
-template <class SampleAt>
-void BuildImage(double Duration, SampleAt sampleAt)
+// stopped before the image is released; a build that fails leaves no image behind. The samples
+// come a block at a time from the vector code, which settles each one exactly as the sample rules
+// would; only a block's worth is held outside the image.
+template <class MakeBlocks>
+void BuildImage(double Duration, MakeBlocks makeBlocks)
 {
   if (WavBusy) return;
   WavBusy = true;
@@ -70,7 +76,14 @@ void BuildImage(double Duration, SampleAt sampleAt)
     auto stream = std::make_unique<MemoryStream>();
     stream->Reserve(static_cast<std::size_t>(HeaderSize) + static_cast<std::size_t>(count) * BytesPerSample);
     WriteHeader(*stream, count);
-    for (std::int32_t n = 0; n < count; ++n) stream->WriteInt16(sampleAt(n, count));
+    const ToneBlocks blocks = makeBlocks(count);
+    std::array<std::int16_t, ToneBlockLength> block{};
+    for (std::int32_t first = 0; first < count; first += ToneBlockLength) {
+      const std::span<std::int16_t> samples(block.data(),
+                                            static_cast<std::size_t>(std::min(ToneBlockLength, count - first)));
+      blocks.Fill(first, samples);
+      stream->WriteInt16s(samples);
+    }
     WavStream = std::move(stream);
   } catch (...) {
     WavStream.reset();
@@ -143,13 +156,12 @@ double WholeCycleTime(double Frequency, double Duration)
 
 void MakeSinWav(double Frequency, double Duration, double Amplitude)
 {
-  BuildImage(Duration, [=](std::int32_t n, std::int32_t) { return SteadySample(n, Frequency, Amplitude); });
+  BuildImage(Duration, [=](std::int32_t) { return ToneBlocks::Steady(Frequency, Amplitude); });
 }
 
 void MakeAttSinWav(double Frequency, double Duration, double Amplitude)
 {
-  BuildImage(Duration,
-             [=](std::int32_t n, std::int32_t count) { return DecayingSample(n, count, Frequency, Amplitude); });
+  BuildImage(Duration, [=](std::int32_t count) { return ToneBlocks::Decaying(Frequency, count, Amplitude); });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace vaskel {
@@ -24,6 +25,19 @@ public:
     const auto bits = static_cast<std::uint16_t>(value);
     bytes_.push_back(static_cast<std::uint8_t>(bits));
     bytes_.push_back(static_cast<std::uint8_t>(bits >> 8));
+  }
+
+  // A block of samples at once, little-endian: one size check instead of two per sample.
+  void WriteInt16s(std::span<const std::int16_t> values)
+  {
+    const std::size_t at = bytes_.size();
+    bytes_.resize(at + 2 * values.size());
+    std::uint8_t* out = bytes_.data() + at;
+    for (const std::int16_t value : values) {
+      const auto bits = static_cast<std::uint16_t>(value);
+      *out++ = static_cast<std::uint8_t>(bits);
+      *out++ = static_cast<std::uint8_t>(bits >> 8);
+    }
   }
 
   const std::uint8_t* Memory() const noexcept { return bytes_.data(); }
