@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the native Linux program and starts it. Until the window is there, it builds the tone
-# library and saves a demo tone (440 Hz, decaying over 3 s) as ondalis-demo.wav.
+# Builds the native Linux program and starts it on this desktop. On a machine without a display
+# it starts inside a private virtual desktop instead (scripts/with-desktop.sh), where it runs but
+# cannot be seen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,8 +9,8 @@ scripts/install-deps.sh
 cmake --preset linux
 cmake --build --preset linux
 
-if [ -x build/linux/bin/Ondalis ]; then
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/linux/bin/Ondalis
 fi
-build/linux/bin/save_tone ondalis-demo.wav 440 3 1
-echo "Saved ondalis-demo.wav: 440 Hz, decaying by 60 dB over 3 s."
+echo "No display: starting Ondalis in a private virtual desktop (close it with Ctrl+C)."
+exec scripts/with-desktop.sh build/linux/bin/Ondalis
