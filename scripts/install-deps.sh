@@ -12,6 +12,7 @@ packages=(
   xvfb xauth x11-utils xdotool openbox imagemagick
   pulseaudio pulseaudio-utils sox
   fonts-ipafont-gothic desktop-file-utils locales
+  clang libclang-rt-14-dev
 )
 
 missing=()

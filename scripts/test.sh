@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds both presets and runs every test suite: Linux natively, Windows under Wine, both inside
-# a private desktop (X server, window manager, PulseAudio null sink); then compares tone files
-# written by the two builds byte for byte.
+# Builds and runs every test: the Linux suite natively, the Windows suite under Wine, both inside
+# a private desktop (X server, window manager, PulseAudio null sink); a byte-for-byte comparison
+# of tone files written by the two builds; the Linux suite again under AddressSanitizer with
+# UndefinedBehaviorSanitizer and leak checking, and under ThreadSanitizer; and a short run of each
+# fuzzer. ONDALIS_FUZZ_SECONDS sets how long each fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,14 +12,17 @@ scripts/install-deps.sh
 source scripts/wine-env.sh
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-cmake --preset linux
-cmake --build --preset linux
-cmake --preset windows
-cmake --build --preset windows
+for preset in linux windows linux-asan linux-tsan; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset"
+done
 
 scripts/with-desktop.sh bash -c '
   set -euo pipefail
   ctest --preset linux
   ctest --preset windows
   scripts/cross-check.sh
+  ctest --preset linux-asan
+  ctest --preset linux-tsan
 '
+scripts/fuzz.sh "${ONDALIS_FUZZ_SECONDS:-60}"
