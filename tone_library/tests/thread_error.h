@@ -8,5 +8,10 @@ void ClearThreadError();
 unsigned long OutOfRangeError();
 unsigned long MissingFolderError();
 unsigned long IsFolderError();
+unsigned long NameTooLongError();
+// A device that accepts a file's creation and refuses every write, with the error it gives;
+// empty where the platform has none.
+const char* FullDevicePath();
+unsigned long DeviceFullError();
 
 }  // namespace vaskel::testing

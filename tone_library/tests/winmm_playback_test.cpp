@@ -23,3 +23,18 @@ TEST(WinmmPlayback, ALoopedToneSoundsUntilFrequencyZeroStopsIt)
 }
 
 }  // namespace
+
+namespace {
+
+// Run with no sound server to reach: requests come back at once (Wine's winmm then plays to
+// nowhere and says so with success, which the library passes on as it is) and nothing hangs.
+TEST(NoSoundServer, PlayRequestsComeBackAtOnce)
+{
+  const auto began = std::chrono::steady_clock::now();
+  PlayAttSinWav(440, 1, 1);
+  PlaySinWav(440, 1, 1);
+  EXPECT_NE(PlaySinWav(0, 0, 0), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 5s);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The real form on the Qt layer, offscreen: layout, focus and keys, the error box, the play
 // request and the web page. The tone library is replaced by a recorder of play requests.
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -86,6 +87,8 @@ private slots:
   void overflowShowsTheErrorBoxAndPlaysNothing_data();
   void overflowShowsTheErrorBoxAndPlaysNothing();
   void localeChangeRereadsTheDecimalSeparator();
+  void pastedOddTextKeepsTheBoxAndFallsBack_data();
+  void pastedOddTextKeepsTheBoxAndFallsBack();
 
 private:
   QWidget& Focus() const
@@ -391,6 +394,34 @@ void QtWindowTest::localeChangeRereadsTheDecimalSeparator()
 }
 
 // The program's start-up order: the floating-point mode first, then the application object.
+void QtWindowTest::pastedOddTextKeepsTheBoxAndFallsBack_data()
+{
+  QTest::addColumn<QString>("text");
+  QTest::newRow("10,000 digits, beyond any number") << QString(10000, QLatin1Char('9'));
+  QTest::newRow("control characters") << QString::fromUtf8("\x01" "44\x1b" "0\x7f");
+  QTest::newRow("full-width digits") << QString::fromUtf8("４４０");
+  QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200f" "880");
+  QTest::newRow("emoji") << QString::fromUtf8("🎵880");
+  QTest::newRow("letters between digits") << QString::fromUtf8("8e8e8");
+}
+
+// Whatever is pasted stays in the box as it is and reads as unreadable: the frequency falls back.
+void QtWindowTest::pastedOddTextKeepsTheBoxAndFallsBack()
+{
+  QFETCH(QString, text);
+  QGuiApplication::clipboard()->setText(text);
+  QLineEdit& box = Line(form_->Edit1);
+  box.setFocus();
+  box.selectAll();
+  QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(box.text(), text);
+
+  QTest::mouseClick(&WidgetOf(form_->Button1), Qt::LeftButton);
+  QCOMPARE(RecordedPlayCount(), 1);
+  QCOMPARE(LastPlay().frequency, 440.0);
+  QCOMPARE(box.text(), text);
+}
+
 int main(int argc, char** argv)
 {
   vaskel::SetToneFloatingPointMode();
