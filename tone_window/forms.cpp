@@ -2,10 +2,15 @@
 #include <algorithm>
 
 #include "forms.h"
+#include "user_locale.h"
 
 namespace forms {
 
 TApplication* Application = nullptr;
+
+void TApplication::Initialize() { ReadFormatSettings(); }
+
+void TApplication::ReadFormatSettings() { formatSettings_ = ReadUserFormatSettings(); }
 
 std::vector<TWinControl*> TForm::TabOrderList() const
 {

@@ -21,7 +21,6 @@
 
 #include "forms.h"
 #include "forms_qt.h"
-#include "user_locale.h"
 
 namespace forms {
 namespace {
@@ -429,10 +428,6 @@ TApplication::~TApplication()
   forms_.clear();
   Application = nullptr;
 }
-
-void TApplication::Initialize() { ReadFormatSettings(); }
-
-void TApplication::ReadFormatSettings() { formatSettings_ = ReadUserFormatSettings(); }
 
 void TApplication::Run()
 {

@@ -10,7 +10,6 @@
 #include "forms.h"
 #include "forms_windows.h"
 #include "text_windows.h"
-#include "user_locale.h"
 
 namespace forms {
 namespace {
@@ -466,10 +465,6 @@ TApplication::~TApplication()
   forms_.clear();
   Application = nullptr;
 }
-
-void TApplication::Initialize() { ReadFormatSettings(); }
-
-void TApplication::ReadFormatSettings() { formatSettings_ = ReadUserFormatSettings(); }
 
 void TApplication::Run()
 {

@@ -15,6 +15,7 @@
 #include "fpu_mode.h"
 #include "memory_stream.h"
 #include "recording_sound_service.h"
+#include "rules_build.h"
 
 namespace {
 
@@ -24,22 +25,13 @@ constexpr double DecayTime = 10;
 std::int32_t DecayingCount() { return vaskel::SampleCount(DecayTime); }
 std::int32_t SteadyCount() { return vaskel::SampleCount(vaskel::WholeCycleTime(Frequency, 1)); }
 
-// The image as the sample rules define it, one sample at a time, into a stream of the same kind.
-template <class SampleAt>
-void BuildWithRules(std::int32_t count, SampleAt sampleAt)
-{
-  vaskel::MemoryStream stream;
-  stream.Reserve(static_cast<std::size_t>(vaskel::HeaderSize) + 2 * static_cast<std::size_t>(count));
-  for (int word = 0; word < 11; ++word) stream.WriteUInt32(0);
-  for (std::int32_t n = 0; n < count; ++n) stream.WriteInt16(sampleAt(n));
-  benchmark::DoNotOptimize(stream.Memory());
-}
 
 void RulesDecaying10s(benchmark::State& state)
 {
   const std::int32_t count = DecayingCount();
   for (auto _ : state)
-    BuildWithRules(count, [count](std::int32_t n) { return vaskel::DecayingSample(n, count, Frequency, 1); });
+    benchmark::DoNotOptimize(vaskel::testing::BuildWithRules(
+        count, [count](std::int32_t n) { return vaskel::DecayingSample(n, count, Frequency, 1); }));
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(RulesDecaying10s)->Unit(benchmark::kMillisecond);
@@ -58,7 +50,9 @@ BENCHMARK(BuildDecaying10s)->Unit(benchmark::kMillisecond);
 void RulesSteady1s(benchmark::State& state)
 {
   const std::int32_t count = SteadyCount();
-  for (auto _ : state) BuildWithRules(count, [](std::int32_t n) { return vaskel::SteadySample(n, Frequency, 1); });
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        vaskel::testing::BuildWithRules(count, [](std::int32_t n) { return vaskel::SteadySample(n, Frequency, 1); }));
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(RulesSteady1s)->Unit(benchmark::kMillisecond);

@@ -9,10 +9,14 @@
 #include "fpu_mode.h"
 #include "memory_stream.h"
 #include "recording_sound_service.h"
+#include "rules_build.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Keeps the compiler from dropping a build whose result is otherwise unused.
+void Consume(const vaskel::MemoryStream& stream) { std::fprintf(stderr, "%s", stream.Size() == 0 ? "?" : ""); }
 
 // One untimed run first: the first large allocations of a process are slow (notably under Wine).
 double BestSeconds(int runs, const std::function<void()>& build)
@@ -26,16 +30,6 @@ double BestSeconds(int runs, const std::function<void()>& build)
     vaskel::testing::SoundRequests().clear();
   }
   return best;
-}
-
-template <class SampleAt>
-void BuildWithRules(std::int32_t count, SampleAt sampleAt)
-{
-  vaskel::MemoryStream stream;
-  stream.Reserve(static_cast<std::size_t>(vaskel::HeaderSize) + 2 * static_cast<std::size_t>(count));
-  for (int word = 0; word < 11; ++word) stream.WriteUInt32(0);
-  for (std::int32_t n = 0; n < count; ++n) stream.WriteInt16(sampleAt(n));
-  std::fprintf(stderr, "%s", stream.Size() == 0 ? "?" : "");  // keeps the loop from being dropped
 }
 
 void Report(const char* image, std::int32_t count, double rules, double build)
@@ -53,8 +47,8 @@ int main()
 
   const std::int32_t decayingCount = vaskel::SampleCount(10);
   const double decayingRules = BestSeconds(3, [&] {
-    BuildWithRules(decayingCount,
-                   [&](std::int32_t n) { return vaskel::DecayingSample(n, decayingCount, Frequency, 1); });
+    Consume(vaskel::testing::BuildWithRules(
+        decayingCount, [&](std::int32_t n) { return vaskel::DecayingSample(n, decayingCount, Frequency, 1); }));
   });
   const double decayingBuild = BestSeconds(20, [] { vaskel::MakeAttSinWav(Frequency, 10, 1); });
   Report("Decaying 10 s", decayingCount, decayingRules, decayingBuild);
@@ -62,7 +56,8 @@ int main()
   const double steadyDuration = vaskel::WholeCycleTime(Frequency, 1);
   const std::int32_t steadyCount = vaskel::SampleCount(steadyDuration);
   const double steadyRules = BestSeconds(5, [&] {
-    BuildWithRules(steadyCount, [](std::int32_t n) { return vaskel::SteadySample(n, Frequency, 1); });
+    Consume(vaskel::testing::BuildWithRules(
+        steadyCount, [](std::int32_t n) { return vaskel::SteadySample(n, Frequency, 1); }));
   });
   const double steadyBuild = BestSeconds(50, [&] { vaskel::MakeSinWav(Frequency, steadyDuration, 1); });
   Report("Steady 1 s", steadyCount, steadyRules, steadyBuild);
