@@ -72,14 +72,17 @@ def rms(samples, start, length):
 
 
 def pitch(samples, start, length):
-    """Frequency from the first and last rising zero crossings, interpolated between samples."""
+    """Frequency from the median cycle between rising zero crossings, interpolated between
+    samples: a dropout in the recording (the sound server under load) spoils a few cycles, not
+    the measure."""
     crossings = []
     for i in range(start, start + length - 1):
         a, b = samples[i], samples[i + 1]
         if a < 0 <= b:
             crossings.append(i + (-a) / (b - a))
     assert len(crossings) > 10, "too few cycles to measure a pitch"
-    return (len(crossings) - 1) * RATE / (crossings[-1] - crossings[0])
+    periods = sorted(b - a for a, b in zip(crossings, crossings[1:]))
+    return RATE / periods[len(periods) // 2]
 
 
 def decay_slope(samples, start, seconds):
