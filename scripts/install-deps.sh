@@ -13,6 +13,7 @@ packages=(
   pulseaudio pulseaudio-utils sox
   fonts-ipafont-gothic desktop-file-utils locales
   clang libclang-rt-14-dev
+  dpkg-dev file appstream
 )
 
 missing=()

@@ -3,7 +3,10 @@
 # a private desktop (X server, window manager, PulseAudio null sink); a byte-for-byte comparison
 # of tone files written by the two builds; the Linux suite again under AddressSanitizer with
 # UndefinedBehaviorSanitizer and leak checking, and under ThreadSanitizer; and a short run of each
-# fuzzer. ONDALIS_FUZZ_SECONDS sets how long each fuzzer runs (default 60).
+# fuzzer; then the packages for users and their tests: the Windows ZIP unpacked into an empty
+# folder and started under Wine, the Debian package installed into this system with apt-get, run
+# and removed again (that test needs root and is skipped without it).
+# ONDALIS_FUZZ_SECONDS sets how long each fuzzer runs (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,3 +29,11 @@ scripts/with-desktop.sh bash -c '
   ctest --preset linux-tsan
 '
 scripts/fuzz.sh "${ONDALIS_FUZZ_SECONDS:-60}"
+
+cpack --preset linux
+cpack --preset windows
+scripts/with-desktop.sh bash -c '
+  set -euo pipefail
+  ctest --preset linux-package
+  ctest --preset windows-package
+'

@@ -18,19 +18,26 @@ set_target_properties(Ondalis PROPERTIES
   BUILD_RPATH_USE_ORIGIN ON
   INSTALL_RPATH "$ORIGIN/${ondalis_lib_from_bin}")
 
-# The desktop's icon, converted from the Windows one at build time.
+# The desktop's icon in the theme's usual sizes, converted from the Windows one at build time.
 add_executable(icon_to_png resources/icon_to_png.cpp)
 target_link_libraries(icon_to_png PRIVATE Qt6::Gui)
-set(ondalis_icon_png ${CMAKE_CURRENT_BINARY_DIR}/ondalis.png)
-add_custom_command(OUTPUT ${ondalis_icon_png}
-  COMMAND icon_to_png ${CMAKE_CURRENT_SOURCE_DIR}/resources/Ondalis.ico ${ondalis_icon_png}
-  DEPENDS icon_to_png resources/Ondalis.ico
-  COMMENT "Converting the program icon to PNG")
-add_custom_target(ondalis_icon_png ALL DEPENDS ${ondalis_icon_png})
+set(ondalis_icon_pngs)
+foreach(size 16 24 32 48 64 128 256)
+  set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/ondalis.png)
+  add_custom_command(OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}
+    COMMAND icon_to_png ${CMAKE_CURRENT_SOURCE_DIR}/resources/Ondalis.ico ${png} ${size}
+    DEPENDS icon_to_png resources/Ondalis.ico
+    COMMENT "Converting the program icon to a ${size} x ${size} PNG")
+  list(APPEND ondalis_icon_pngs ${png})
+  install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(ondalis_icon_png ALL DEPENDS ${ondalis_icon_pngs})
 
 install(TARGETS Ondalis RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES resources/ondalis.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${ondalis_icon_png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+# Software centres describe the program from its AppStream metadata, named by its component id.
+install(FILES resources/example.ondalis.Ondalis.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 if(ONDALIS_BUILD_TESTS)
   find_package(Qt6 REQUIRED COMPONENTS Test)
