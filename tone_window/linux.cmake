@@ -57,6 +57,9 @@ if(ONDALIS_BUILD_TESTS)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt_sound_check.py
                    $<TARGET_FILE:Ondalis> ${CMAKE_CURRENT_BINARY_DIR}/ondalis-linux.png)
   set_tests_properties(qt_sound_end_to_end PROPERTIES LABELS desktop SKIP_RETURN_CODE 77 RUN_SERIAL ON)
+  add_test(NAME qt_no_sound_device
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/tests/qt_no_device_check.py $<TARGET_FILE:Ondalis>)
+  set_tests_properties(qt_no_sound_device PROPERTIES LABELS desktop SKIP_RETURN_CODE 77 RUN_SERIAL ON)
 
   # An installed copy in a scratch prefix: files in their places, a valid desktop entry, and the
   # program starts from there.
