@@ -21,6 +21,10 @@ set_target_properties(Ondalis PROPERTIES
 # The desktop's icon in the theme's usual sizes, converted from the Windows one at build time.
 add_executable(icon_to_png resources/icon_to_png.cpp)
 target_link_libraries(icon_to_png PRIVATE Qt6::Gui)
+# A tool of the build, not part of the program: the sanitizer builds would otherwise stop on
+# reports from inside Qt's own thread pool while it scales the icon.
+target_compile_options(icon_to_png PRIVATE -fno-sanitize=all)
+target_link_options(icon_to_png PRIVATE -fno-sanitize=all)
 set(ondalis_icon_pngs)
 foreach(size 16 24 32 48 64 128 256)
   set(png ${CMAKE_CURRENT_BINARY_DIR}/icons/${size}x${size}/ondalis.png)
