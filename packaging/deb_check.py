@@ -18,7 +18,7 @@ import time
 
 # Run from the source tree: leave no compiled module behind in it.
 sys.dont_write_bytecode = True
-from readme_code import C_EXAMPLE_TONE, PYTHON_EXAMPLE_TONE, check_tone_file, compile_c_example, write_example
+from readme_code import run_examples
 
 SKIP = 77
 NAME = "ondalis"
@@ -98,14 +98,7 @@ def check_installation(compiler, readme):
             process.wait(timeout=10)
 
     # The README's examples, built and run exactly as it tells users to with the package installed.
-    with tempfile.TemporaryDirectory() as folder:
-        program = compile_c_example(readme, compiler, folder, None, None, os.path.join(folder, "a440"))
-        subprocess.run([program], cwd=folder, env=environment, check=True)
-        check_tone_file(os.path.join(folder, C_EXAMPLE_TONE[0]), C_EXAMPLE_TONE[1])
-    with tempfile.TemporaryDirectory() as folder:
-        script = write_example(readme, "python", folder, "a440.py")
-        subprocess.run([sys.executable, script], cwd=folder, env=environment, check=True)
-        check_tone_file(os.path.join(folder, PYTHON_EXAMPLE_TONE[0]), PYTHON_EXAMPLE_TONE[1])
+    run_examples(readme, compiler, None, None, environment)
 
 
 def main():

@@ -7,6 +7,8 @@ import os
 import re
 import struct
 import subprocess
+import sys
+import tempfile
 
 # What each example saves: (file name, decay time in seconds). Both are 440 Hz decaying tones.
 C_EXAMPLE_TONE = ("a440.wav", 3.0)
@@ -58,3 +60,16 @@ def check_tone_file(path, seconds):
     assert (fmt_size, tag, channels, rate, byte_rate, align, bits) == (16, 1, 1, SAMPLE_RATE, 2 * SAMPLE_RATE, 2, 16)
     values = struct.unpack("<100h", first)
     assert values[0] == 0 and max(values) > 0, "a sine that starts at zero and rises"
+
+
+def run_examples(readme, compiler, include_dir, lib_dir, environment):
+    """Builds and runs the README's C example and runs its Python example, each in a folder of
+    its own, and checks the tone file each saves."""
+    with tempfile.TemporaryDirectory() as folder:
+        program = compile_c_example(readme, compiler, folder, include_dir, lib_dir, os.path.join(folder, "a440"))
+        subprocess.run([program], cwd=folder, env=environment, check=True)
+        check_tone_file(os.path.join(folder, C_EXAMPLE_TONE[0]), C_EXAMPLE_TONE[1])
+    with tempfile.TemporaryDirectory() as folder:
+        script = write_example(readme, "python", folder, "a440.py")
+        subprocess.run([sys.executable, script], cwd=folder, env=environment, check=True)
+        check_tone_file(os.path.join(folder, PYTHON_EXAMPLE_TONE[0]), PYTHON_EXAMPLE_TONE[1])
